@@ -1,5 +1,6 @@
 // Test support: runs cimhost as a child process on a free port, and runs
-// shell commands capturing their output.
+// shell commands capturing their output. The end-to-end suite can instead
+// address an object manager that already serves the module (ExternalServer).
 #pragma once
 
 #include <signal.h>
@@ -61,6 +62,31 @@ inline CommandResult runCommand(const std::string& command, const TempDir& scrat
     result.out = readFile(outFile);
     result.err = readFile(errFile);
     return result;
+}
+
+// An object manager serving the module that the caller started, named by
+// the environment: CDR_E2E_URL (scheme, credentials, host and port, e.g.
+// http://owuser:owpass@127.0.0.1:15990; namespace root/cimv2), CDR_E2E_ZPO_ROOT
+// (its state directory) and optionally CDR_E2E_LOG (its log file). Null
+// when CDR_E2E_URL is not set: the tests then start cimhost themselves.
+struct ExternalServer {
+    std::string url;
+    std::string zpoRoot;
+    std::string logPath;
+};
+
+inline const ExternalServer* externalServer() {
+    static const ExternalServer* const server = []() -> const ExternalServer* {
+        const char* url = std::getenv("CDR_E2E_URL");
+        if (!url || !*url) return nullptr;
+        const char* root = std::getenv("CDR_E2E_ZPO_ROOT");
+        const char* log = std::getenv("CDR_E2E_LOG");
+        if (!root || !*root) throw std::runtime_error("CDR_E2E_URL is set without CDR_E2E_ZPO_ROOT");
+        std::string base = url;
+        while (!base.empty() && base.back() == '/') base.pop_back();
+        return new ExternalServer{base, root, log ? log : ""};
+    }();
+    return server;
 }
 
 // cimhost listening on 127.0.0.1 on a port it picked itself; stopped with
