@@ -67,12 +67,11 @@ inline CommandResult runCommand(const std::string& command, const TempDir& scrat
 // An object manager serving the module that the caller started, named by
 // the environment: CDR_E2E_URL (scheme, credentials, host and port, e.g.
 // http://owuser:owpass@127.0.0.1:15990; namespace root/cimv2), CDR_E2E_ZPO_ROOT
-// (its state directory) and optionally CDR_E2E_LOG (its log file). Null
-// when CDR_E2E_URL is not set: the tests then start cimhost themselves.
+// (its state directory). Null when CDR_E2E_URL is not set: the tests then
+// start cimhost themselves.
 struct ExternalServer {
     std::string url;
     std::string zpoRoot;
-    std::string logPath;
 };
 
 inline const ExternalServer* externalServer() {
@@ -80,11 +79,10 @@ inline const ExternalServer* externalServer() {
         const char* url = std::getenv("CDR_E2E_URL");
         if (!url || !*url) return nullptr;
         const char* root = std::getenv("CDR_E2E_ZPO_ROOT");
-        const char* log = std::getenv("CDR_E2E_LOG");
         if (!root || !*root) throw std::runtime_error("CDR_E2E_URL is set without CDR_E2E_ZPO_ROOT");
         std::string base = url;
         while (!base.empty() && base.back() == '/') base.pop_back();
-        return new ExternalServer{base, root, log ? log : ""};
+        return new ExternalServer{base, root};
     }();
     return server;
 }
