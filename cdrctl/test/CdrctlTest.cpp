@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -36,15 +37,34 @@ const char* const kPushSeed[] = {
     "set-binary CDR CDRPush IncludeMetricsFlag 00", "set-string CDR CDRPush TranTime 08:00",
 };
 
+// An object manager started by someone else (CDR_E2E_URL, e.g. a real
+// owcimomd as http://user:password@127.0.0.1:PORT, serving the module on the
+// state directory CDR_E2E_ZPO_ROOT), or else cimhost started per test.
+struct ExternalObjectManager {
+    std::string url, user, password, zpoRoot;
+};
+std::optional<ExternalObjectManager> externalObjectManager() {
+    const char* url = std::getenv("CDR_E2E_URL");
+    const char* root = std::getenv("CDR_E2E_ZPO_ROOT");
+    if (!url || !*url || !root || !*root) return std::nullopt;
+    std::smatch parts;
+    std::string text = url;
+    if (!std::regex_match(text, parts, std::regex("(https?://)(?:([^:@/]*):([^@/]*)@)?(.*)"))) return std::nullopt;
+    return ExternalObjectManager{parts[1].str() + parts[4].str(), parts[2], parts[3], root};
+}
+
 class Cdrctl : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("ZPO_ROOT", state.path().c_str(), 1);
         unsetenv("CDRCTL_USER");
         unsetenv("CDRCTL_PASSWORD");
+        setenv("ZPO_ROOT", external ? external->zpoRoot.c_str() : state.path().c_str(), 1);
         for (const std::string& entry : cimhost::test::deviceSeed()) ASSERT_EQ(zpo("reg " + entry).exitCode, 0);
         for (const char* entry : kPushSeed) ASSERT_EQ(zpo(std::string("reg ") + entry).exitCode, 0) << entry;
-        startHost({});
+        if (!external) return startHost({});
+        setenv("CDRCTL_URL", external->url.c_str(), 1);
+        if (!external->user.empty()) setenv("CDRCTL_USER", external->user.c_str(), 1);
+        if (!external->password.empty()) setenv("CDRCTL_PASSWORD", external->password.c_str(), 1);
     }
 
     void startHost(std::vector<std::string> extra) {
@@ -75,6 +95,7 @@ protected:
     std::string registry() { return zpo("reg list CDR").out; }
     std::string crontab() { return zpo("sched list").out; }
 
+    const std::optional<ExternalObjectManager> external = externalObjectManager();
     TempDir state;
     TempDir scratch;
     std::unique_ptr<HostProcess> host;
@@ -244,18 +265,20 @@ TEST_F(Cdrctl, DeviceFailureNamesWhatWasWrittenBeforeIt) {
     ASSERT_EQ(zpo("fault set reg-write CDR CDRService LANG 0x200011").exitCode, 0);
     CommandResult set = cdrctl("set service DigitsLimit=20 Language=1 Format=2");
     EXPECT_EQ(set.exitCode, 5);
-    EXPECT_EQ(set.err,
-              "cdrctl: service: Language=1 was not written: CIM error 1 (CIM_ERR_FAILED): 101 (status 101: the "
-              "device could not write the value to its registry)\n"
-              "  written before it: Format=2\n"
-              "  not written: DigitsLimit=20\n");
+    // OpenWBEM 3.0 words the code before the module's message: "general error (101)".
+    EXPECT_TRUE(std::regex_match(set.err, std::regex(
+                    "cdrctl: service: Language=1 was not written: CIM error 1 \\(CIM_ERR_FAILED\\): (.*\\()?101\\)? "
+                    "\\(status 101: the device could not write the value to its registry\\)\n"
+                    "  written before it: Format=2\n"
+                    "  not written: DigitsLimit=20\n")))
+        << set.err;
     EXPECT_EQ(entry("CDRService", "FORMAT"), "binary 02\n");
     EXPECT_EQ(entry("CDRService", "DIGITSLIMIT"), "binary 00 10\n");
     json failed = cdrctlJson("set service Format=3 Language=1", 5);
     EXPECT_EQ(failed["error"]["written"], json::array({"Format"}));
     EXPECT_EQ(failed["error"]["failed"], "Language");
     EXPECT_EQ(failed["error"]["cause"]["code"], 1);
-    EXPECT_EQ(failed["error"]["cause"]["message"], "101");
+    EXPECT_TRUE(contains(failed["error"]["cause"]["meaning"], "status 101")) << failed;
     // A read failure leaves the property out; show says so.
     ASSERT_EQ(zpo("fault set reg-read CDR CDRService DATE 0x200011").exitCode, 0);
     CommandResult show = cdrctl("show service");
@@ -296,19 +319,28 @@ TEST_F(Cdrctl, TransportAndCredentialErrorsAreNamed) {
     EXPECT_EQ(badUrl.exitCode, 4);
     EXPECT_TRUE(contains(badUrl.err, "is not of the form http[s]://HOST[:PORT][/PATH]")) << badUrl.err;
 
-    struct crypt_data data {};
-    std::ofstream(state.file("auth")) << "admin:" << crypt_r("letmein", "$6$cdrctltest$", &data) << "\n";
-    startHost({"--auth-file", state.file("auth")});
+    std::string user = "admin", password = "letmein";
+    if (external) {
+        if (external->user.empty()) GTEST_SKIP() << "the object manager asks for no credentials";
+        user = external->user;
+        password = external->password;
+    } else {
+        struct crypt_data data {};
+        std::ofstream(state.file("auth")) << user << ":" << crypt_r(password.c_str(), "$6$cdrctltest$", &data) << "\n";
+        startHost({"--auth-file", state.file("auth")});
+    }
+    unsetenv("CDRCTL_USER");
+    unsetenv("CDRCTL_PASSWORD");
     CommandResult anonymous = cdrctl("show push");
     EXPECT_EQ(anonymous.exitCode, 4);
     EXPECT_TRUE(contains(anonymous.err, "the object manager asks for a user name and password; give the user with "
                                         "--user or CDRCTL_USER and the password in CDRCTL_PASSWORD"))
         << anonymous.err;
     EXPECT_EQ(cdrctlJson("show push", 4)["error"]["kind"], "authentication");
-    setenv("CDRCTL_USER", "admin", 1);
+    setenv("CDRCTL_USER", user.c_str(), 1);
     setenv("CDRCTL_PASSWORD", "wrong", 1);
     EXPECT_TRUE(contains(cdrctl("show push").err, "refused the user name or password"));
-    setenv("CDRCTL_PASSWORD", "letmein", 1);
+    setenv("CDRCTL_PASSWORD", password.c_str(), 1);
     CommandResult allowed = cdrctl("set push NumRetry=5");
     EXPECT_EQ(allowed.exitCode, 0) << allowed.err;
     EXPECT_EQ(entry("CDRPush", "NumRetry"), "binary 05\n");
