@@ -67,11 +67,13 @@ inline CommandResult runCommand(const std::string& command, const TempDir& scrat
 // An object manager serving the module that the caller started, named by
 // the environment: CDR_E2E_URL (scheme, credentials, host and port, e.g.
 // http://owuser:owpass@127.0.0.1:15990; namespace root/cimv2), CDR_E2E_ZPO_ROOT
-// (its state directory). Null when CDR_E2E_URL is not set: the tests then
-// start cimhost themselves.
+// (its state directory), CDR_E2E_SERIES (its OpenWBEM series, "3.0" when not
+// set). Null when CDR_E2E_URL is not set: the tests then start cimhost
+// themselves, which answers as the 3.0 series does.
 struct ExternalServer {
     std::string url;
     std::string zpoRoot;
+    std::string series;
 };
 
 inline const ExternalServer* externalServer() {
@@ -82,10 +84,15 @@ inline const ExternalServer* externalServer() {
         if (!root || !*root) throw std::runtime_error("CDR_E2E_URL is set without CDR_E2E_ZPO_ROOT");
         std::string base = url;
         while (!base.empty() && base.back() == '/') base.pop_back();
-        return new ExternalServer{base, root};
+        const char* series = std::getenv("CDR_E2E_SERIES");
+        return new ExternalServer{base, root, series && *series ? series : "3.0"};
     }();
     return server;
 }
+
+// Whether the object manager under test answers as OpenWBEM 3.2 does where
+// the 3.0 series (and cimhost) differ.
+inline bool answersAs32() { return externalServer() && externalServer()->series == "3.2"; }
 
 // cimhost listening on 127.0.0.1 on a port it picked itself; stopped with
 // SIGTERM by the destructor.
