@@ -39,22 +39,6 @@ const char* const kPushSeed[] = {
     "set-binary CDR CDRPush IncludeMetricsFlag 00", "set-string CDR CDRPush TranTime 08:00",
 };
 
-// An object manager started by someone else (CDR_E2E_URL, e.g. a real
-// owcimomd as http://user:password@127.0.0.1:PORT, serving the module on the
-// state directory CDR_E2E_ZPO_ROOT), or else cimhost started per test.
-struct ExternalObjectManager {
-    std::string url, user, password, zpoRoot;
-};
-std::optional<ExternalObjectManager> externalObjectManager() {
-    const char* url = std::getenv("CDR_E2E_URL");
-    const char* root = std::getenv("CDR_E2E_ZPO_ROOT");
-    if (!url || !*url || !root || !*root) return std::nullopt;
-    std::smatch parts;
-    std::string text = url;
-    if (!std::regex_match(text, parts, std::regex("(https?://)(?:([^:@/]*):([^@/]*)@)?(.*)"))) return std::nullopt;
-    return ExternalObjectManager{parts[1].str() + parts[4].str(), parts[2], parts[3], root};
-}
-
 class Cdrctl : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,7 +48,7 @@ protected:
         for (const std::string& entry : cimhost::test::deviceSeed()) ASSERT_EQ(zpo("reg " + entry).exitCode, 0);
         for (const char* entry : kPushSeed) ASSERT_EQ(zpo(std::string("reg ") + entry).exitCode, 0) << entry;
         if (!external) return startHost({});
-        setenv("CDRCTL_URL", external->url.c_str(), 1);
+        setenv("CDRCTL_URL", external->address.c_str(), 1);
         if (!external->user.empty()) setenv("CDRCTL_USER", external->user.c_str(), 1);
         if (!external->password.empty()) setenv("CDRCTL_PASSWORD", external->password.c_str(), 1);
     }
@@ -97,7 +81,9 @@ protected:
     std::string registry() { return zpo("reg list CDR").out; }
     std::string crontab() { return zpo("sched list").out; }
 
-    const std::optional<ExternalObjectManager> external = externalObjectManager();
+    // An object manager started by someone else (CDR_E2E_URL, see
+    // HostProcess.hpp), or else cimhost started per test.
+    const cimhost::test::ExternalServer* const external = cimhost::test::externalServer();
     TempDir state;
     TempDir scratch;
     std::unique_ptr<HostProcess> host;
